@@ -2,10 +2,9 @@
 // category and on addresses, double clicks that open them. A fake xdg-open,
 // first on PATH, records what the desktop would have been asked to open.
 #include "AddressBookFile.h"
+#include "FakeOpener.h"
 #include "XvfbSession.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -49,21 +48,9 @@ private Q_SLOTS:
             entries.append({u"Web"_s, u"www.site%1.example.net"_s.arg(i), u"site %1"_s.arg(i)});
         AddressBookFile book(entries);
 
-        // The fake opener writes one line per argument, after a line with
-        // their count.
-        const QString log = book.directory() + u"/opened.log"_s;
-        const QString bin = book.directory() + u"/bin"_s;
-        QVERIFY(QDir().mkpath(bin));
-        {
-            QFile fake(bin + u"/xdg-open"_s);
-            QVERIFY(fake.open(QIODevice::WriteOnly));
-            fake.write("#!/bin/sh\n{ printf 'argc=%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } >> \"$OPENED_LOG\"\n");
-            fake.close();
-            fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        QProcessEnvironment env = x.environment();
-        env.insert(u"PATH"_s, bin + u":"_s + env.value(u"PATH"_s));
-        env.insert(u"OPENED_LOG"_s, log);
+        const FakeOpener opener(book.directory());
+        QVERIFY(opener.isReady());
+        const QProcessEnvironment env = opener.environment(x.environment());
 
         book.enter();
         QProcess &app = x.launch(program, {}, env);
@@ -91,12 +78,8 @@ private Q_SLOTS:
         x.screenshot(XvfbSession::screenshotPath(u"browse-web.png"_s));
         clickAt(typeItem(height, 1), 1);              // Mail
         clickAt(addressItem(height, 0), 2);           // someone@example.org
-        auto opened = [&log] {
-            QFile file(log);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
         QTRY_COMPARE_WITH_TIMEOUT(
-            opened(), u"argc=1\nhttp://www.example.org\nargc=1\nmailto:someone@example.org\n"_s,
+            opener.recorded(), u"argc=1\nhttp://www.example.org\nargc=1\nmailto:someone@example.org\n"_s,
             5000);
         x.screenshot(XvfbSession::screenshotPath(u"browse-mail.png"_s));
 

@@ -36,7 +36,8 @@ private Q_SLOTS:
     {
         QVERIFY2(QFile::exists(program), "the larkspan program is not built");
         QVERIFY2(m_x.isReady(), qPrintable(m_x.errorString()));
-        QProcess &bus = m_x.launch(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QProcess &bus
+            = m_x.launch(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         QVERIFY(QTest::qWaitFor([&bus] { return bus.canReadLine(); }, 10000));
         m_env = m_x.environment();
         m_env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromUtf8(bus.readLine()).trimmed());
@@ -44,10 +45,10 @@ private Q_SLOTS:
         m_x.launch(u"/usr/libexec/at-spi-bus-launcher"_s, {u"--launch-immediately"_s}, m_env);
         // The fake opener logs each call's arguments, one to a line.
         QFile fake(m_book.directory() + u"/xdg-open"_s);
-        QVERIFY(fake.open(QIODevice::WriteOnly));
+        QVERIFY(fake.open(QIODevice::WriteOnly,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         fake.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.log\"\n");
         fake.close();
-        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_env.insert(u"PATH"_s, m_book.directory() + u':' + m_env.value(u"PATH"_s));
     }
 
@@ -58,49 +59,59 @@ private Q_SLOTS:
         QProcess &screenReader = startReader(u"frame|Larkspan|image|Larkspan||"_s);
         QProcess &app = m_x.launch(program, {}, m_env);
         QVERIFY(found(finish(screenReader), u"frame|Larkspan|image|Larkspan||"_s));
-        QVERIFY(sees(QString(), u"frame|Larkspan|label|Site Catagory:||"_s, {u"frame|Larkspan|list|The complete web/email address||"_s,
-                     u"frame|Larkspan|label|Information about the web/email address:||"_s}));
+        QVERIFY(sees(QString(), u"frame|Larkspan|label|Site Catagory:||"_s,
+                     {u"frame|Larkspan|list|The complete web/email address||"_s,
+                      u"frame|Larkspan|label|Information about the web/email address:||"_s}));
 
         // Browsing: the first Down selects the first category; Enter on an
         // address opens it, and so does a double click on one.
         QVERIFY(sees(u"Down"_s, u"selected|frame|Larkspan|list item|Web"_s));
-        QVERIFY(sees(u"Tab Down"_s, u"frame|Larkspan|label|The example site|Information about the web/email address|"_s));
+        QVERIFY(sees(
+            u"Tab Down"_s,
+            u"frame|Larkspan|label|The example site|Information about the web/email address|"_s));
         QVERIFY(press(u"Return"_s));
         click(u"Mail"_s, 1);
         click(u"someone@example.org"_s, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(opened(), u"http://www.example.org\nmailto:someone@example.org\n"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened(),
+                                  u"http://www.example.org\nmailto:someone@example.org\n"_s, 10000);
 
         // Adding, with the category forgotten at first: the refusal's box
         // closes onto the editor as the user left it.
         QVERIFY(sees(u"ctrl+a"_s, u"focus|dialog|Larkspan|text|Catagory of website"_s,
-                     {u"dialog|Larkspan|combo box|Catagory of website||Down"_s, u"dialog|Larkspan|text|Full address of the web site||"_s,
-                      u"dialog|Larkspan|push button|Ok||Alt+O"_s, u"dialog|Larkspan|push button|Add New||Alt+A"_s}));
+                     {u"dialog|Larkspan|combo box|Catagory of website||Down"_s,
+                      u"dialog|Larkspan|text|Full address of the web site||"_s,
+                      u"dialog|Larkspan|push button|Ok||Alt+O"_s,
+                      u"dialog|Larkspan|push button|Add New||Alt+A"_s}));
         QVERIFY(type(u"\twww.search.example\tA search engine"_s));
         QVERIFY(sees(u"alt+o"_s, u"Enter proper data as requesterd !!!"_s));
         QVERIFY(press(u"Return"_s));
-        for (int tab = 0; tab < 4 && !sees(u"shift+Tab"_s, u"focus|dialog|Larkspan|text|Catagory of website"_s, {}, 2); ++tab) {
-        }
+        for (int tab = 0; tab < 4
+             && !sees(u"shift+Tab"_s, u"focus|dialog|Larkspan|text|Catagory of website"_s, {}, 2);
+             ++tab) {}
         QVERIFY(type(u"Search"_s) && press(u"alt+o"_s));
-        const Record added{u"Search"_s, u"www.search.example"_s, u"A search engine"_s};
-        QTRY_COMPARE_WITH_TIMEOUT(m_book.rows(), entries + QList<Record>{added}, 10000);
+        const Record added {u"Search"_s, u"www.search.example"_s, u"A search engine"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(m_book.rows(), entries + QList<Record> {added}, 10000);
 
         // Back in the main window the new category is listed; modify it.
         QVERIFY(sees(u"Down End"_s, u"selected|frame|Larkspan|list item|Search"_s));
         QVERIFY(sees(u"Tab Down"_s, u"selected|frame|Larkspan|list item|www.search.example"_s));
         QVERIFY(sees(u"ctrl+m"_s, u"focus|dialog|Larkspan|text|Catagory of website"_s));
-        QVERIFY(press(u"Tab Tab ctrl+a"_s) && type(u"Where to look things up"_s) && press(u"alt+o"_s));
-        const Record modified{u"Search"_s, u"www.search.example"_s, u"Where to look things up"_s};
-        QTRY_COMPARE_WITH_TIMEOUT(m_book.rows(), entries + QList<Record>{modified}, 10000);
+        QVERIFY(press(u"Tab Tab ctrl+a"_s) && type(u"Where to look things up"_s)
+                && press(u"alt+o"_s));
+        const Record modified {u"Search"_s, u"www.search.example"_s, u"Where to look things up"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(m_book.rows(), entries + QList<Record> {modified}, 10000);
 
         // Delete it.
-        QVERIFY(sees(u"Down End Tab Down"_s, u"selected|frame|Larkspan|list item|www.search.example"_s));
+        QVERIFY(sees(u"Down End Tab Down"_s,
+                     u"selected|frame|Larkspan|list item|www.search.example"_s));
         QVERIFY(press(u"ctrl+d"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_book.rows(), entries, 10000);
 
         // The About box, named for a screen reader, closes with Esc.
-        QVERIFY(sees(u"alt+a"_s, u"focus|dialog|About Larkspan|push button|OK"_s,
-                     {u"dialog|About Larkspan|push button|System Info...||Alt+S"_s,
-                      u"dialog|About Larkspan|image|Larkspan emblem|Pale larkspur flowers on a violet globe above the name Larkspan, on a lilac card|"_s}));
+        QVERIFY(sees(
+            u"alt+a"_s, u"focus|dialog|About Larkspan|push button|OK"_s,
+            {u"dialog|About Larkspan|push button|System Info...||Alt+S"_s,
+             u"dialog|About Larkspan|image|Larkspan emblem|Pale larkspur flowers on a violet globe above the name Larkspan, on a lilac card|"_s}));
         QVERIFY(sees(u"Escape"_s, u"focus|frame|Larkspan|list|"_s));
 
         QVERIFY(press(u"ctrl+e"_s));
@@ -113,9 +124,8 @@ private Q_SLOTS:
     {
         AddressBookFile bad;
         QFile noise(bad.path());
-        QVERIFY(noise.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (quint32 i = 0; i < 8192; ++i)
-            noise.putChar(char((i * 2654435761u) >> 13));
+        QVERIFY(noise.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && noise.write(QByteArray(8192, 'Z')) == 8192);
         noise.close();
         const QByteArray before = AddressBookFile::digest(bad.path());
         bad.enter();
@@ -125,13 +135,13 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(10000));
         QVERIFY(app.exitCode() != 0);
         QCOMPARE(AddressBookFile::digest(bad.path()), before);
-        QCOMPARE(QDir(bad.directory()).entryList(QDir::Files), QStringList{u"Tessmoor.mdb"_s});
+        QCOMPARE(QDir(bad.directory()).entryList(QDir::Files), QStringList {u"Tessmoor.mdb"_s});
     }
 
 private:
     bool press(const QString &keys) const
     {
-        return m_x.xdotool(QStringList{u"key"_s, u"--delay"_s, u"100"_s} + keys.split(u' ')).ok();
+        return m_x.xdotool(QStringList {u"key"_s, u"--delay"_s, u"100"_s} + keys.split(u' ')).ok();
     }
     bool type(const QString &text) const
     {
@@ -140,7 +150,8 @@ private:
 
     // Presses `keys`, then waits until a screen reader finds `line` and,
     // with it, every one of `more`.
-    bool sees(const QString &keys, const QString &line, const QStringList &more = {}, int seconds = 10)
+    bool sees(const QString &keys, const QString &line, const QStringList &more = {},
+              int seconds = 10)
     {
         if (!keys.isEmpty() && !press(keys))
             return false;
@@ -148,11 +159,10 @@ private:
     }
     static bool found(const QStringList &seen, const QString &line, const QStringList &more = {})
     {
-        for (const QString &wanted : more + QStringList{line}) {
-            if (!std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.contains(wanted); })) {
-                qWarning("%s\nnot in:\n%s", qPrintable(wanted), qPrintable(seen.join(u'\n')));
-                return false;
-            }
+        const QString all = seen.join(u'\n');
+        for (const QString &wanted : more + QStringList {line}) {
+            if (!all.contains(wanted))
+                return qWarning("%s\nnot in:\n%s", qPrintable(wanted), qPrintable(all)), false;
         }
         return true;
     }
@@ -162,11 +172,13 @@ private:
     {
         const QString at = u"place|"_s + item + u'|';
         const QStringList seen = finish(startReader(at));
-        const auto place = std::find_if(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(at); });
+        const auto place = std::find_if(seen.begin(), seen.end(),
+                                        [&](const QString &s) { return s.startsWith(at); });
         QVERIFY2(place != seen.end(), qPrintable(item));
         const QStringList xy = place->mid(at.size()).split(u'|');
         QVERIFY(m_x.xdotool({u"mousemove"_s, xy[0], xy[1], u"click"_s, u"--repeat"_s,
-                             QString::number(clicks), u"--delay"_s, u"80"_s, u"1"_s}).ok());
+                             QString::number(clicks), u"--delay"_s, u"80"_s, u"1"_s})
+                    .ok());
     }
 
     QString opened() const
@@ -179,8 +191,11 @@ private:
     // returns once it is connected to the accessibility registry.
     QProcess &startReader(const QString &line, int seconds = 10)
     {
-        QProcess &process = m_x.launch(u"/usr/bin/python3"_s, {reader, line, QString::number(seconds)}, m_env);
-        (void)QTest::qWaitFor([&process] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 10000);
+        QProcess &process
+            = m_x.launch(u"/usr/bin/python3"_s, {reader, line, QString::number(seconds)}, m_env);
+        (void)QTest::qWaitFor(
+            [&process] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
+            10000);
         process.readLine(); // "ready"
         return process;
     }
@@ -192,7 +207,7 @@ private:
 
     XvfbSession m_x;
     QProcessEnvironment m_env;
-    AddressBookFile m_book{entries};
+    AddressBookFile m_book {entries};
 };
 
 QTEST_GUILESS_MAIN(SessionTest)

@@ -70,8 +70,8 @@ private Q_SLOTS:
         QVERIFY(press(u"Return"_s));
         click(u"Mail"_s, 1);
         click(u"someone@example.org"_s, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(opened(),
-                                  u"http://www.example.org\nmailto:someone@example.org\n"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(m_book.directory() + u"/xdg-open.log"_s),
+                                  "http://www.example.org\nmailto:someone@example.org\n"_ba, 10000);
 
         // Adding, with the category forgotten at first: the refusal's box
         // closes onto the editor as the user left it.
@@ -174,11 +174,6 @@ private:
         QVERIFY(m_x.xdotool({u"mousemove"_s, xy[0], xy[1], u"click"_s, u"--repeat"_s,
                              QString::number(clicks), u"--delay"_s, u"80"_s, u"1"_s})
                     .ok());
-    }
-
-    QString opened() const
-    {
-        return QString::fromUtf8(readFile(m_book.directory() + u"/xdg-open.log"_s));
     }
 
     // Starts the AT-SPI reader, waiting for a line with `line` in it;
